@@ -64,10 +64,19 @@ static std::string from_environment(const char* name, const char* built) {
 std::string pavlen_path() { return from_environment("PAVLEN", PAVLEN_BINARY); }
 std::string unpavlen_path() { return from_environment("UNPAVLEN", UNPAVLEN_BINARY); }
 
+bool native_programs() {
+  const char* runner = getenv("PROGRAM_RUNNER");
+  return runner == nullptr || *runner == '\0';
+}
+
 std::string reported_path(const std::string& program) {
   char resolved[PATH_MAX];
-  if (realpath(program.c_str(), resolved) == nullptr) return program;
-  return resolved;
+  std::string path = realpath(program.c_str(), resolved) != nullptr ? resolved : program;
+  if (native_programs()) return path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + path;
 }
 
 // Moves bytes between the parent and the child's three pipes until the

@@ -42,8 +42,15 @@ std::string unpavlen_path();
 ProgramResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder, const std::string& input = "");
 
-// The path that the program itself reports in its done line.
+// The path that the program itself reports in its done line: the resolved
+// path, in the Windows form (Z:\...) when the programs run under wine.
 std::string reported_path(const std::string& program);
+
+// True when the programs are this system's own executables, false when they
+// run through PROGRAM_RUNNER (the Windows build under wine). Cases that need
+// Linux devices, symbolic links or /proc skip themselves when it is false:
+//   if (!native_programs()) GTEST_SKIP() << "Linux devices only";
+bool native_programs();
 
 // The bytes of a file, or "" when it cannot be read.
 std::string read_file(const std::string& path);
