@@ -27,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 constexpr auto step_timeout = std::chrono::seconds(10);
 // How long a waiting program must stay silent to count as waiting.
 constexpr int quiet_milliseconds = 100;
+// How long bytes written before a read may take to cross the terminal when
+// the next expected bytes are missing; only a failing step waits for it.
+constexpr int late_bytes_milliseconds = 500;
 
 // A program running on the slave side of a pseudo-terminal, seen from the
 // master side as the user sees it.
@@ -145,7 +148,7 @@ class Terminal {
   bool receive_until(Clock::time_point deadline) {
     while (!closed_ && Clock::now() < deadline) {
       if (receive_for(10)) return true;
-      if (is_reading_terminal()) return receive_for(quiet_milliseconds);
+      if (is_reading_terminal()) return receive_for(late_bytes_milliseconds);
     }
     return false;
   }
