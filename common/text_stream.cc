@@ -18,7 +18,6 @@ TextStream& TextStream::operator=(TextStream&& other) noexcept {
     buffer = std::move(other.buffer);
     begin = std::exchange(other.begin, 0);
     end = std::exchange(other.end, 0);
-    disk_bytes = std::move(other.disk_bytes);
   }
   return *this;
 }
@@ -39,11 +38,8 @@ static void set_up(TextStream* stream, platform::Handle handle, StreamDirection 
   stream->direction = direction;
   stream->owns_handle = owns_handle;
   stream->unbuffered = unbuffered;
-  stream->buffer.resize(std::max<std::size_t>(buffer_bytes, 1));
-  // A line end must fit into one write: CR LF is two bytes.
-  if (direction == StreamDirection::output) {
-    stream->disk_bytes.resize(std::max<std::size_t>(buffer_bytes, 2));
-  }
+  const std::size_t least_bytes = direction == StreamDirection::output ? 4 : 1;
+  stream->buffer.resize(std::max(buffer_bytes, least_bytes));
 }
 
 int open_text_input(const char* name, TextStream* stream, std::size_t buffer_bytes) {
@@ -120,60 +116,69 @@ bool fill_input(TextStream& stream) {
   return false;
 }
 
-// Writes `count` bytes of disk_bytes, keeping the first failure.
-static void write_disk_bytes(TextStream& stream, std::size_t count) {
-  if (int error = platform::write_all(stream.handle, stream.disk_bytes.data(), count)) {
-    if (stream.error == 0) stream.error = error;
-  }
-}
-
 bool flush_output(TextStream& stream) {
-  const char* pending = stream.buffer.data();
-  const std::size_t count = stream.end;
-  stream.end = 0;
   // After a failure nothing more is written, so the file keeps a clean
   // prefix of the output rather than one with a gap in it.
-  if (stream.error != 0 || count == 0) return stream.error == 0;
-  const char* const stop = pending + count;
-  const std::size_t capacity = stream.disk_bytes.size();
-  char* const out = stream.disk_bytes.data();
-  std::size_t used = 0;
-  while (pending < stop && stream.error == 0) {
-    const char* lf = static_cast<const char*>(std::memchr(pending, '\n', stop - pending));
-    const char* run_end = lf != nullptr ? lf : stop;
-    while (pending < run_end) {
-      std::size_t piece = std::min<std::size_t>(run_end - pending, capacity - used);
-      std::memcpy(out + used, pending, piece);
-      used += piece;
-      pending += piece;
-      if (used == capacity) {
-        write_disk_bytes(stream, used);
-        used = 0;
-      }
-    }
-    if (lf != nullptr) {
-      if (capacity - used < 2) {
-        write_disk_bytes(stream, used);
-        used = 0;
-      }
-      out[used++] = '\r';
-      out[used++] = '\n';
-      ++pending;
+  if (stream.error == 0 && stream.end > 0) {
+    if (int error = platform::write_all(stream.handle, stream.buffer.data(), stream.end)) {
+      stream.error = error;
     }
   }
-  if (used > 0 && stream.error == 0) write_disk_bytes(stream, used);
+  stream.end = 0;
   return stream.error == 0;
 }
 
-bool write_chars(TextStream& stream, const char* chars, std::size_t count) {
+// Copies characters that hold no LF into the buffer, writing it out when full.
+static void put_plain(TextStream& stream, const char* chars, std::size_t count) {
   const std::size_t capacity = stream.buffer.size();
   while (count > 0) {
+    if (stream.end == capacity) flush_output(stream);
     std::size_t piece = std::min(count, capacity - stream.end);
     std::memcpy(stream.buffer.data() + stream.end, chars, piece);
     stream.end += piece;
     chars += piece;
     count -= piece;
-    if (stream.end == capacity) flush_output(stream);
+  }
+}
+
+// Past an LF, this many characters are expanded one by one before the next
+// search, so that LFs close together cost one search per stretch, not each.
+constexpr std::size_t close_stretch_chars = 32;
+
+OutputRoom make_room(TextStream& stream) {
+  if (stream.buffer.size() - stream.end < 4) flush_output(stream);
+  return {stream.buffer.data() + stream.end, (stream.buffer.size() - stream.end) / 2};
+}
+
+bool keep_room(TextStream& stream, OutputRoom room) {
+  stream.end = room.at - stream.buffer.data();
+  if (stream.unbuffered) flush_output(stream);
+  return stream.error == 0;
+}
+
+// Puts the characters from an LF on into the buffer one by one, up to a
+// stretch; returns the first character not put. An unbuffered stream is
+// written out by the caller, once for the whole write.
+static const char* put_close_stretch(TextStream& stream, const char* lf, const char* stop) {
+  OutputRoom room = make_room(stream);
+  const char* const stretch_stop =
+      lf + std::min({static_cast<std::size_t>(stop - lf), close_stretch_chars, room.chars});
+  const char* chars = lf;
+  for (; chars < stretch_stop; ++chars) put_char(room, *chars);
+  stream.end = room.at - stream.buffer.data();
+  return chars;
+}
+
+bool write_chars(TextStream& stream, const char* chars, std::size_t count) {
+  const char* const stop = chars + count;
+  while (chars < stop) {
+    const char* lf = static_cast<const char*>(std::memchr(chars, '\n', stop - chars));
+    if (lf == nullptr) {
+      put_plain(stream, chars, stop - chars);
+      break;
+    }
+    put_plain(stream, chars, lf - chars);
+    chars = put_close_stretch(stream, lf, stop);
   }
   if (stream.unbuffered && stream.end > 0) flush_output(stream);
   return stream.error == 0;

@@ -1,7 +1,8 @@
 // Text-mode streams: on reading every CR byte is dropped and the first
 // Ctrl-Z ends the input for good; on writing every LF becomes CR LF.
-// The rules are applied a whole buffer at a time, so that reading and
-// writing a character touch only the buffer.
+// Reading applies its rules a whole fill at a time and writing as the
+// characters enter the buffer, so that reading and writing a character
+// touch only the buffer.
 #pragma once
 
 #include <cstddef>
@@ -31,11 +32,12 @@ struct TextStream {
   bool ended_for_good = false;  // input met a Ctrl-Z or a failed read
   int error = 0;              // the first failure's error number, 0 for none
   // Input: the characters of the last fill, CR bytes and Ctrl-Z already
-  // applied, ready from `begin` to `end`. Output: `end` characters pending.
+  // applied, ready from `begin` to `end`. Output: `end` disk bytes pending,
+  // every LF already written as CR LF; at least 4 bytes long, so that a
+  // character and a line end, CR LF twice at most, fit into one write.
   std::vector<char> buffer;
   std::size_t begin = 0;
   std::size_t end = 0;
-  std::vector<char> disk_bytes;  // output: the CR LF expansion of one write
 };
 
 inline bool is_open(const TextStream& stream) { return stream.handle != platform::no_handle; }
@@ -79,10 +81,28 @@ bool flush_output(TextStream& stream);
 
 // Writes one character; false once the stream has failed.
 inline bool write_char(TextStream& stream, int character) {
+  const bool line_end = character == '\n';
+  if (stream.buffer.size() - stream.end < 1u + line_end) flush_output(stream);
+  if (line_end) stream.buffer[stream.end++] = '\r';
   stream.buffer[stream.end++] = static_cast<char>(character);
-  if (stream.end == stream.buffer.size() || stream.unbuffered) return flush_output(stream);
+  if (stream.unbuffered) return flush_output(stream);
   return stream.error == 0;
 }
+
+// Room in an output buffer for loops that write many characters without a
+// check or a call each: make_room gives room for `chars` characters of any
+// value (at least 2), put_char writes one there, keep_room hands it back.
+struct OutputRoom {
+  char* at;
+  std::size_t chars;
+};
+OutputRoom make_room(TextStream& stream);
+inline void put_char(OutputRoom& room, char character) {
+  if (character == '\n') *room.at++ = '\r';
+  *room.at++ = character;
+}
+// Counts what was put into the room as written; false once the stream has failed.
+bool keep_room(TextStream& stream, OutputRoom room);
 
 // Writes `count` characters; false once the stream has failed.
 bool write_chars(TextStream& stream, const char* chars, std::size_t count);
