@@ -130,8 +130,15 @@ ProgramResult run(const std::string& program, const std::vector<std::string>& ar
                   const std::string& folder, const std::string& input) {
   std::vector<std::string> words;
   const char* runner = getenv("PROGRAM_RUNNER");
-  if (runner != nullptr && *runner != '\0') words.push_back(runner);
-  words.push_back(program);
+  if (runner != nullptr && *runner != '\0') {
+    words.push_back(runner);
+    // Wine reports the program's path as it was given, links unresolved;
+    // given the resolved path, it reports what reported_path expects.
+    char resolved[PATH_MAX];
+    words.push_back(realpath(program.c_str(), resolved) != nullptr ? resolved : program);
+  } else {
+    words.push_back(program);
+  }
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
