@@ -48,8 +48,11 @@ int open_for_reading(const char* name, Handle* handle) {
 }
 
 int open_for_writing(const char* name, Handle* handle) {
-  HANDLE opened = ::CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Reading the attributes is what lets identify() tell whether this is
+  // the input; writing alone does not grant it.
+  HANDLE opened = ::CreateFileA(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return last_error();
   *handle = our_handle(opened);
   return 0;
@@ -77,6 +80,13 @@ int read_some(Handle handle, char* bytes, std::size_t capacity, std::size_t* cou
       return 0;
     }
     return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
+  }
+  // A console answers a line that starts with Ctrl-Z with no bytes at all;
+  // handing the Ctrl-Z on lets the text-mode rules end the input for good,
+  // as they do for a Ctrl-Z anywhere else.
+  if (got == 0 && capacity > 0 && is_console(handle)) {
+    bytes[0] = 0x1A;
+    got = 1;
   }
   *count = got;
   return 0;
