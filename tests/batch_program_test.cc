@@ -123,8 +123,9 @@ TEST(BatchProgram, RefusesAtTheFirstFailedCheckWithOneMessage) {
        {"missing", "missing", "0"}, Message::input_open_failed, 0, Out::absent},
       {"input of 100,000,000 bytes", {"big", "out", "3"}, Message::input_too_large, 0,
        Out::absent, big},
-      {"input beyond 32 bits", {"huge", "out", "3"}, Message::input_too_large, 0, Out::absent,
-       [](const ScratchDir& dir) { make_sparse(dir.file("huge"), "", 5000000000); }},
+      {"input of 4 GiB and 7 bytes, not 7", {"huge", "out", "3"}, Message::input_too_large, 0,
+       Out::absent,
+       [](const ScratchDir& dir) { make_sparse(dir.file("huge"), "", 4294967303); }},
       {"the size comes before the same name", {"big", "big", "0"}, Message::input_too_large, 0,
        Out::not_checked, big},
       {"the same name", {"in", "in", "3"}, Message::output_same_as_input, 0, Out::absent},
@@ -213,6 +214,20 @@ TEST(BatchProgram, RefusesTheInputUnderAnotherName) {
   }
 }
 
+// Names are compared before anything is opened, so a device named twice is
+// refused too, although devices are never taken for the same file.
+TEST(BatchProgram, TheSameNameIsRefusedForADeviceToo) {
+  if (!native_programs()) GTEST_SKIP() << "Linux devices only";
+  for (const Program* program : both_programs()) {
+    SCOPED_TRACE(program->name);
+    ScratchDir dir;
+    ProgramResult result = run(program->path, {"/dev/null", "/dev/null", "3"}, dir.path());
+    EXPECT_EQ(result.out, console("出力ファイルが入力ファイルと同じはダメ\n"));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
 TEST(BatchProgram, AFourthArgumentChangesNothing) {
   for (const Program* program : both_programs()) {
     SCOPED_TRACE(program->name);
@@ -264,6 +279,8 @@ TEST(BatchProgram, DevicesAndFailures) {
       {"standard input to standard output", "ABC", {"/dev/stdin", "/dev/stdout", "80"}, 0, 80,
        "0件", "ABC\r\n", "", "", 0},
       {"the null device as input", "", {"/dev/null", "out", "4"}, 0, 4, "0件", "", "", "", 0},
+      {"one device under two names", "", {"/dev/null", "null", "4"}, 0, 4, "0件", "", "", "",
+       0},
       {"a full device as output", "", {"in", "/dev/full", "3"}, 10, 3,
        "3件 と 最後１件のはぎれレコード(1バイト) ", "", "", "write: No space left on device\r\n",
        2},
@@ -275,6 +292,7 @@ TEST(BatchProgram, DevicesAndFailures) {
       SCOPED_TRACE(std::string(program->name) + ": " + c.what);
       ScratchDir dir;
       dir.write("in", cut_file);
+      ASSERT_EQ(symlink("/dev/null", dir.file("null").c_str()), 0);
       ProgramResult result = run(program->path, c.arguments, dir.path(), c.typed);
       std::string left = program->announces ? c.cut_out : c.restored_out;
       bool to_file = c.arguments[1] == "out";
