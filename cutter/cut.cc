@@ -17,35 +17,70 @@ void announce_cut(std::int32_t input_size, std::int32_t record_size) {
   }
 }
 
-// Characters move a run at a time: as many as the fill holds, the record
-// still lacks and the output limit still allows.
-RunOutcome run_cut(TextStream& input, TextStream& output, std::int32_t record_size) {
-  RunOutcome outcome;
+// Records shorter than this go character by character: a call per record
+// would cost more than the characters.
+constexpr std::int32_t short_record_chars = 12;
+
+// Writes `count` characters, each record completed among them followed by
+// its line end; `record_position` carries the characters of an unfinished
+// record from one call to the next.
+static void cut_records(TextStream& output, const char* chars, std::size_t count,
+                        std::int32_t record_size, std::int32_t* record_position) {
+  const char* const stop = chars + count;
+  if (record_size < short_record_chars) {
+    std::int32_t position = *record_position;
+    while (chars < stop) {
+      OutputRoom room = make_room(output);
+      // A character may bring the line end of its record along: two characters.
+      const char* const batch_stop = chars + std::min<std::size_t>(stop - chars, room.chars / 2);
+      for (; chars < batch_stop; ++chars) {
+        put_char(room, *chars);
+        if (++position == record_size) {
+          put_char(room, '\n');
+          position = 0;
+        }
+      }
+      keep_room(output, room);
+    }
+    *record_position = position;
+    return;
+  }
+  while (chars < stop) {
+    std::size_t run = std::min<std::size_t>(stop - chars, record_size - *record_position);
+    write_chars(output, chars, run);
+    chars += run;
+    *record_position += static_cast<std::int32_t>(run);
+    if (*record_position == record_size) {
+      write_char(output, '\n');
+      *record_position = 0;
+    }
+  }
+}
+
+// Characters move a fill at a time, as many as the limit still allows.
+bool cut_chars(TextStream& input, TextStream& output, std::int32_t record_size,
+               std::int32_t limit_chars) {
   std::int32_t written = 0;          // data characters, line ends not counted
   std::int32_t record_position = 0;  // characters of the current record so far
   for (;;) {
     CharSpan ready = ready_chars(input);
     if (ready.count == 0) {
       if (record_position != 0) write_text(output, "\n");  // the leftover record
-      break;
+      return false;
     }
-    std::size_t run = std::min<std::size_t>(
-        {ready.count, static_cast<std::size_t>(record_size - record_position),
-         static_cast<std::size_t>(output_limit_chars - written)});
-    write_chars(output, ready.chars, run);
-    take_chars(input, run);
-    record_position += static_cast<std::int32_t>(run);
-    written += static_cast<std::int32_t>(run);
-    if (record_position == record_size) {
-      write_text(output, "\n");
-      record_position = 0;
-    }
-    if (written >= output_limit_chars) {
-      show(cut_texts.output_limit_reached);
-      outcome.stopped_at_output_limit = true;
-      break;
-    }
+    std::size_t count =
+        std::min<std::size_t>(ready.count, static_cast<std::size_t>(limit_chars - written));
+    cut_records(output, ready.chars, count, record_size, &record_position);
+    take_chars(input, count);
+    written += static_cast<std::int32_t>(count);
+    if (written >= limit_chars) return true;
   }
+}
+
+RunOutcome run_cut(TextStream& input, TextStream& output, std::int32_t record_size) {
+  RunOutcome outcome;
+  outcome.stopped_at_output_limit = cut_chars(input, output, record_size, output_limit_chars);
+  if (outcome.stopped_at_output_limit) show(cut_texts.output_limit_reached);
   close_stream(input);
   close_stream(output);
   outcome.read_error = input.error;

@@ -12,6 +12,12 @@ constexpr std::int32_t output_limit_chars = 100000000;
 // input size gives.
 void announce_cut(std::int32_t input_size, std::int32_t record_size);
 
+// The copying of run_cut, ending after `limit_chars` data characters (the
+// line end of a record they complete included); true when it ended there.
+// Leaves both streams open.
+bool cut_chars(TextStream& input, TextStream& output, std::int32_t record_size,
+               std::int32_t limit_chars);
+
 // Copies the input to the output with a line end after every `record_size`
 // characters and after a shorter last record; closes both streams.
 RunOutcome run_cut(TextStream& input, TextStream& output, std::int32_t record_size);
