@@ -69,6 +69,7 @@ TEST(WindowsProgram, TheNullDeviceHasTheSizeZero) {
       {"NUL as the input reads as an empty file", {"NUL", "out", "3"}, 0, 0},
       {"in any letter case", {"nul", "out", "3"}, 0, 0},
       {"NUL as the output takes everything and stays empty", {"in", "NUL", "3"}, 10, 0},
+      {"a device is never the input under another name", {"nul", "NUL", "3"}, 0, 0},
   };
   for (const Program& program : both_programs()) {
     for (const auto& c : cases) {
