@@ -1,6 +1,7 @@
 // Names that mean something only to the Windows build: the null device,
-// names that differ in letter case or path form but denote one file, and
-// drive-letter paths. Run against the .exe files under wine.
+// names that differ in letter case or path form but denote one file,
+// drive-letter paths, and a Windows write error's text. Run against the
+// .exe files under wine.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -121,6 +122,21 @@ TEST(WindowsProgram, TakesDriveLetterAndBackslashPaths) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(dir.read("sub/out"), expected);
+  }
+}
+
+// Wine shows the Linux root as drive Z:, so its full device stands in for a
+// full disk: the Windows error must come out as the same text as on Linux.
+TEST(WindowsProgram, AFullDiskIsReportedAfterTheRun) {
+  if (native_programs()) GTEST_SKIP() << "Linux devices through wine's drive Z: only";
+  for (const Program& program : both_programs()) {
+    SCOPED_TRACE(program.name);
+    ScratchDir dir;
+    dir.write("in", cut_file);
+    ProgramResult result = run(program.path, {"in", "Z:\\dev\\full", "3"}, dir.path());
+    EXPECT_EQ(result.out, shown(program, 10, 0));
+    EXPECT_EQ(result.err, "write: No space left on device\r\n");
+    EXPECT_EQ(result.status, 2);
   }
 }
 
