@@ -25,8 +25,8 @@ static int last_error() {
   return error != 0 ? static_cast<int>(error) : ERROR_GEN_FAILURE;
 }
 
-// A missing standard handle reads as an empty file and takes no output, as
-// a closed descriptor would fail; either way the streams keep working.
+// A program started without a standard handle gets no_handle for it, on
+// which every read and write fails, as on a closed descriptor.
 static Handle standard_handle(DWORD which) {
   HANDLE handle = ::GetStdHandle(which);
   return handle == nullptr ? no_handle : our_handle(handle);
