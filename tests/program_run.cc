@@ -126,6 +126,8 @@ static void exchange(int to_child, const std::string& input, int from_out, int f
   if (to_child >= 0) close(to_child);
 }
 
+constexpr unsigned program_time_limit_seconds = 240;
+
 ProgramResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const std::string& folder, const std::string& input) {
   std::vector<std::string> words;
@@ -157,6 +159,9 @@ ProgramResult run(const std::string& program, const std::vector<std::string>& ar
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (chdir(folder.c_str()) != 0) _exit(126);
+    // A program that hangs is killed, so that its test fails instead of
+    // holding the whole run; the alarm survives exec.
+    alarm(program_time_limit_seconds);
     execvp(argv[0], argv.data());
     _exit(127);
   }
