@@ -57,10 +57,15 @@ OutputOpening open_text_output(const char* name, const TextStream* input, TextSt
   // recognised under another name (a link, another spelling of the path).
   if (input != nullptr && is_open(*input)) {
     platform::FileIdentity output_file, input_file;
-    if (platform::identify(handle, &output_file) == 0 &&
-        platform::identify(input->handle, &input_file) == 0 && output_file.is_regular_file &&
-        input_file.is_regular_file && output_file.volume == input_file.volume &&
-        output_file.file == input_file.file) {
+    // Without both identities the output could be the input, and emptying
+    // it would lose the data: refuse rather than guess.
+    if (platform::identify(handle, &output_file) != 0 ||
+        platform::identify(input->handle, &input_file) != 0) {
+      platform::close_handle(handle);
+      return OutputOpening::failed;
+    }
+    if (output_file.is_regular_file && input_file.is_regular_file &&
+        output_file.volume == input_file.volume && output_file.file == input_file.file) {
       platform::close_handle(handle);
       return OutputOpening::same_file_as_input;
     }
