@@ -24,11 +24,24 @@
 
 namespace {
 
-enum Function { f_open, f_openat, f_read, f_write, f_close, f_fstat, f_stat, f_lstat, f_fstatat,
-                f_ftruncate, f_readlink, f_isatty, function_count };
-const char* const function_names[function_count] = {
-    "open", "openat", "read", "write", "close", "fstat", "stat", "lstat", "fstatat",
-    "ftruncate", "readlink", "isatty"};
+enum Function {
+  f_open,
+  f_openat,
+  f_read,
+  f_write,
+  f_close,
+  f_fstat,
+  f_stat,
+  f_lstat,
+  f_fstatat,
+  f_ftruncate,
+  f_readlink,
+  f_isatty,
+  function_count
+};
+const char* const function_names[function_count] = {"open",    "openat",    "read",     "write",
+                                                    "close",   "fstat",     "stat",     "lstat",
+                                                    "fstatat", "ftruncate", "readlink", "isatty"};
 
 enum class Kind { none, error, interrupt, short_count };
 
@@ -89,8 +102,8 @@ bool fails(Kind kind) {
   return false;
 }
 
-int open_with(const char* symbol, Function function, int directory, const char* path,
-              int flags, mode_t mode) {
+int open_with(const char* symbol, Function function, int directory, const char* path, int flags,
+              mode_t mode) {
   if (fails(next_call(function))) return -1;
   if (function == f_openat) {
     return real<int (*)(int, const char*, int, ...)>(symbol)(directory, path, flags, mode);
@@ -200,20 +213,19 @@ int lstat(const char* path, struct stat* status) {
 }
 
 int lstat64(const char* path, struct stat64* status) {
-  return look_up(f_lstat, 0)
-             ?: real<int (*)(const char*, struct stat64*)>("lstat64")(path, status);
+  return look_up(f_lstat, 0) ?: real<int (*)(const char*, struct stat64*)>("lstat64")(path, status);
 }
 
 int fstatat(int directory, const char* path, struct stat* status, int flags) {
   return look_up(f_fstatat, 0)
              ?: real<int (*)(int, const char*, struct stat*, int)>("fstatat")(directory, path,
-                                                                            status, flags);
+                                                                              status, flags);
 }
 
 int fstatat64(int directory, const char* path, struct stat64* status, int flags) {
   return look_up(f_fstatat, 0)
-             ?: real<int (*)(int, const char*, struct stat64*, int)>("fstatat64")(
-                    directory, path, status, flags);
+             ?: real<int (*)(int, const char*, struct stat64*, int)>("fstatat64")(directory, path,
+                                                                                  status, flags);
 }
 
 int ftruncate(int fd, off_t length) {

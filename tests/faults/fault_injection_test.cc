@@ -43,13 +43,14 @@ class ScopedVariable {
   bool had_ = false;
 };
 
-ProgramResult run_with_library(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& folder, const std::vector<std::pair<const char*, std::string>>& settings) {
+ProgramResult run_with_library(const std::string& program,
+                               const std::vector<std::string>& arguments, const std::string& folder,
+                               const std::vector<std::pair<const char*, std::string>>& settings) {
   const char* asan = getenv("ASAN_OPTIONS");
   // Sanitized programs insist on their runtime coming first; the library
   // has none of its own.
-  ScopedVariable asan_order("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") +
-                                                ":verify_asan_link_order=0");
+  ScopedVariable asan_order("ASAN_OPTIONS",
+                            std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
   std::vector<std::unique_ptr<ScopedVariable>> variables;
   for (const auto& [name, value] : settings) {
     variables.push_back(std::make_unique<ScopedVariable>(name, value));
@@ -61,7 +62,8 @@ ProgramResult run_with_library(const std::string& program, const std::vector<std
 std::map<std::string, long> count_calls(const std::string& program,
                                         const std::vector<std::string>& arguments,
                                         const ScratchDir& dir, ProgramResult* result) {
-  *result = run_with_library(program, arguments, dir.path(), {{"FAULT_COUNTS", dir.file("counts")}});
+  *result =
+      run_with_library(program, arguments, dir.path(), {{"FAULT_COUNTS", dir.file("counts")}});
   std::map<std::string, long> counts;
   std::istringstream lines(dir.read("counts"));
   std::string name;
@@ -112,8 +114,8 @@ std::string judge(const Case& c, const Reference& reference, const Fault& fault,
   if (dir.read("in") != c.input) return "the input file changed";
   const bool has_output = dir.exists("out");
   const std::string output = dir.read("out");
-  const bool harmless = fault.kind != "error" || fault.function == "isatty" ||
-                        fault.function == "readlink";
+  const bool harmless =
+      fault.kind != "error" || fault.function == "isatty" || fault.function == "readlink";
   if (harmless) {
     // The program path falls back to argument 0 when readlink fails; the
     // test starts the programs by their full path, so it reads the same.
@@ -178,13 +180,14 @@ void disturb_every_call(const Case& c, Tally* tally) {
   reference.output = counting.read("out");
   const std::string report = completion_report(c, static_cast<long>(reference.output.size()));
   ASSERT_TRUE(ends_with(reference.result.out, report));
-  reference.before_report = reference.result.out.substr(0, reference.result.out.size() - report.size());
+  reference.before_report =
+      reference.result.out.substr(0, reference.result.out.size() - report.size());
   ASSERT_FALSE(counts.empty());
 
   for (const auto& [function, count] : counts) {
     std::vector<std::string> kinds = {"error"};
-    if (function == "open" || function == "openat" || function == "read" ||
-        function == "write" || function == "close" || function == "ftruncate") {
+    if (function == "open" || function == "openat" || function == "read" || function == "write" ||
+        function == "close" || function == "ftruncate") {
       kinds.push_back("interrupt");
     }
     if (function == "read" || function == "write") kinds.push_back("short");
@@ -193,12 +196,11 @@ void disturb_every_call(const Case& c, Tally* tally) {
         Fault fault{function, call, kind, function == "write" ? ENOSPC : EIO};
         ScratchDir dir;
         dir.write("in", c.input);
-        ProgramResult result =
-            run_with_library(c.program, arguments, dir.path(),
-                             {{"FAULT_FUNCTION", function},
-                              {"FAULT_CALL", std::to_string(call)},
-                              {"FAULT_KIND", kind},
-                              {"FAULT_ERROR", std::to_string(fault.error)}});
+        ProgramResult result = run_with_library(c.program, arguments, dir.path(),
+                                                {{"FAULT_FUNCTION", function},
+                                                 {"FAULT_CALL", std::to_string(call)},
+                                                 {"FAULT_KIND", kind},
+                                                 {"FAULT_ERROR", std::to_string(fault.error)}});
         std::string problem = judge(c, reference, fault, result, dir);
         ++tally->runs;
         if (problem.empty()) ++tally->passed;

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool expect_read_error =
       reading.failed && expected.reached_end && chars.size() + 1 == reading.events.size();
 
-  check(stop_limit(input_size, record_size) ==
-        reference::stop_limit(input_size, record_size));
+  check(stop_limit(input_size, record_size) == reference::stop_limit(input_size, record_size));
   TextStream input, output;
   check(open_text_input("in", &input, capacity) == 0);
   check(open_text_output("out", nullptr, &output) == OutputOpening::opened);
