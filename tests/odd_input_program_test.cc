@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -27,35 +28,59 @@ std::string cut_report(long long output_size) {
          cp932(reported_path(pavlen_path())) + console(" バッチ型処理完了です。\n");
 }
 
-// Data without CR, LF and Ctrl-Z, so that every byte is one character.
-char pattern_byte(std::size_t i) { return static_cast<char>('!' + i % 89); }
+// Data without CR, LF and Ctrl-Z, so that every byte is one character;
+// it repeats every pattern_period characters.
+constexpr std::size_t pattern_period = 89;
+char pattern_byte(std::size_t i) { return static_cast<char>('!' + i % pattern_period); }
 
-// True when `cut` is the cut of the first `chars` characters of the
-// pattern, records of `record_size`, with or without a final line end.
+std::string pattern(std::size_t chars) {
+  std::string bytes;
+  bytes.reserve(chars);
+  for (std::size_t i = 0; i < pattern_period && i < chars; ++i) bytes += pattern_byte(i);
+  while (bytes.size() < chars) bytes.append(bytes, 0, std::min(bytes.size(), chars - bytes.size()));
+  return bytes;
+}
+
+// The cut of the first `chars` characters of the pattern, character by
+// character; with `final_line_end` a shorter last record gets its line end.
+std::string plain_cut(std::size_t chars, std::size_t record_size, bool final_line_end) {
+  std::string cut;
+  for (std::size_t i = 0; i < chars; ++i) {
+    cut += pattern_byte(i);
+    if ((i + 1) % record_size == 0 || (final_line_end && i + 1 == chars)) cut += "\r\n";
+  }
+  return cut;
+}
+
+// True when `cut` is plain_cut(chars, record_size, final_line_end). The cut
+// repeats whenever both the pattern and a record start again, so it is
+// compared a repetition at a time.
 ::testing::AssertionResult is_cut_of_pattern(const std::string& cut, std::size_t chars,
                                              std::size_t record_size, bool final_line_end) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < chars; ++i) {
-    if (at >= cut.size() || cut[at] != pattern_byte(i)) {
-      return ::testing::AssertionFailure() << "character " << i << " differs, at byte " << at;
-    }
-    ++at;
-    if ((i + 1) % record_size == 0 || (final_line_end && i + 1 == chars)) {
-      if (cut.compare(at, 2, "\r\n") != 0) {
-        return ::testing::AssertionFailure() << "no line end at byte " << at;
-      }
-      at += 2;
+  std::size_t repeat_chars = pattern_period;
+  while (repeat_chars % record_size != 0) repeat_chars += pattern_period;
+  const std::string repeated = plain_cut(repeat_chars, record_size, false);
+  const std::size_t repeats = chars / repeat_chars;
+  const std::string tail = plain_cut(chars % repeat_chars, record_size, final_line_end);
+  if (cut.size() != repeats * repeated.size() + tail.size()) {
+    return ::testing::AssertionFailure() << "the cut has " << cut.size() << " bytes, not "
+                                         << repeats * repeated.size() + tail.size();
+  }
+  for (std::size_t r = 0; r < repeats; ++r) {
+    if (cut.compare(r * repeated.size(), repeated.size(), repeated) != 0) {
+      return ::testing::AssertionFailure() << "the cut differs after byte " << r * repeated.size();
     }
   }
-  if (at != cut.size()) return ::testing::AssertionFailure() << cut.size() - at << " bytes more";
+  if (cut.compare(repeats * repeated.size(), tail.size(), tail) != 0) {
+    return ::testing::AssertionFailure() << "the end of the cut differs";
+  }
   return ::testing::AssertionSuccess();
 }
 
 TEST(OddInputProgram, APipeBeyondTheOutputLimitStopsAtExactlyTheLimit) {
   if (!native_programs()) GTEST_SKIP() << "a pipe under /dev/stdin is Linux only";
   constexpr std::size_t limit = 100000000;
-  std::string piped(limit + 1000, '\0');
-  for (std::size_t i = 0; i < piped.size(); ++i) piped[i] = pattern_byte(i);
+  const std::string piped = pattern(limit + 1000);
   const struct {
     const char* what;
     int record_size;
@@ -117,9 +142,8 @@ TEST(OddInputProgram, ASizeBeyondThirtyTwoBitsIsRefusedAsTooLarge) {
 TEST(OddInputProgram, AnInputThatGrowsWhileItIsCutDeliversItsNewBytes) {
   if (!native_programs()) GTEST_SKIP() << "FIFOs are Linux only";
   constexpr std::size_t first_size = 1000000, grown_size = 1001000;
-  std::string first(first_size, '\0'), grown(grown_size - first_size, '\0');
-  for (std::size_t i = 0; i < first_size; ++i) first[i] = pattern_byte(i);
-  for (std::size_t i = first_size; i < grown_size; ++i) grown[i - first_size] = pattern_byte(i);
+  const std::string all = pattern(grown_size);
+  const std::string first = all.substr(0, first_size), grown = all.substr(first_size);
   ScratchDir dir;
   dir.write("in", first);
   ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
