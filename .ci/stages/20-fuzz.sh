@@ -31,7 +31,7 @@ for target in "${targets[@]}"; do
   mkdir "$work/$target"
   log=$work/$target.log
   # New inputs go to the scratch corpus; the committed seeds stay as they are.
-  if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=4096 \
+  if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
       -print_final_stats=1 -artifact_prefix="$work/$target-" \
       "$work/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
     tail -n 60 "$log"
