@@ -243,6 +243,13 @@ TEST(FaultInjection, CutterSurvivesEveryDisturbedCall) {
   if (!native_programs()) GTEST_SKIP() << "preloading works on Linux programs only";
   Tally tally;
   disturb_every_call({pavlen_path(), "4", "ABCDEFG\r\nHIJ\xff", cut_size_line}, &tally);
+  // Nothing to write, and a Ctrl-Z that ends the reading before the end of the file.
+  disturb_every_call({pavlen_path(), "5", "", cut_size_line}, &tally);
+  disturb_every_call({pavlen_path(), "1",
+                      "AB\x1a"
+                      "CD",
+                      cut_size_line},
+                     &tally);
   disturb_every_call({pavlen_path(), "80", long_sample(), cut_size_line}, &tally);
   print_tally("pavlen", tally);
 }
@@ -252,6 +259,9 @@ TEST(FaultInjection, RestorerSurvivesEveryDisturbedCall) {
   Tally tally;
   disturb_every_call({unpavlen_path(), "4", cut_of("ABCDEFGHIJ\xff", "4"), restore_size_line},
                      &tally);
+  disturb_every_call({unpavlen_path(), "5", "", restore_size_line}, &tally);
+  // A Ctrl-Z after the last line end, never read: the run stops before it.
+  disturb_every_call({unpavlen_path(), "2", "AB\r\nC\r\n\x1a", restore_size_line}, &tally);
   disturb_every_call({unpavlen_path(), "80", cut_of(long_sample(), "80"), restore_size_line},
                      &tally);
   print_tally("unpavlen", tally);
