@@ -50,7 +50,10 @@ int open_for_writing(const char* name, Handle* handle) {
 int empty_file(Handle handle) {
   struct stat status;
   if (::fstat(fd_of(handle), &status) != 0) return errno;
-  if (!S_ISREG(status.st_mode)) return 0;
+  // An empty file, a new one above all, is left alone: cutting it to 0 all
+  // the same makes ext4 write the whole new content out at close, as it
+  // does for a file that was emptied and written again.
+  if (!S_ISREG(status.st_mode) || status.st_size == 0) return 0;
   int result;
   do {
     result = ::ftruncate(fd_of(handle), 0);
