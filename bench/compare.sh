@@ -143,11 +143,14 @@ time_group "join, N = 80" "join.out tr.out perl.out" \
   "tr -d '\\r\\n'|tr -d '\\r\\n' < cut80.txt > tr.out" \
   "perl \$/ = \\82|perl join.pl 80 < cut80.txt > perl.out"
 
-# Peak memory of the cutter, small and large input.
+# Peak memory of the cutter, small and large input: the median of 5 runs,
+# as the pages of the shared libraries counted vary by some 100 KiB.
 head -c 1000000 plain.bin > small.bin
 peak_kib() {
-  /usr/bin/time -v -o time.txt "$pavlen" "$1" mem.out 80 > /dev/null
-  sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt
+  for run in 1 2 3 4 5; do
+    /usr/bin/time -v -o time.txt "$pavlen" "$1" mem.out 80 > /dev/null
+    sed -n 's/.*Maximum resident set size (kbytes): //p' time.txt
+  done | sort -n | sed -n 3p
 }
 small_kib=$(peak_kib small.bin)
 large_kib=$(peak_kib plain.bin)
@@ -168,7 +171,7 @@ echo "| job | command | median | relative time |"
 echo "|---|---|---:|---:|"
 awk -F'\t' '{ printf "| %s | `%s` | %.3f s | %.2f |\n", $1, $2, $3, $4 }' rows.tsv
 echo
-echo "Peak memory of pavlen (N = 80): $small_kib KiB on 1,000,000 bytes, $large_kib KiB on $data_bytes bytes."
+echo "Peak memory of pavlen (N = 80, median of 5 runs): $small_kib KiB on 1,000,000 bytes, $large_kib KiB on $data_bytes bytes."
 echo
 fastest=$(awk -F'\t' '$1 == "cut, N = 80" && $2 !~ /^(pavlen|dd bs)/ { print $3 }' rows.tsv | sort -g | head -1)
 cut80=$(median "cut, N = 80" pavlen)
