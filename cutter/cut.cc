@@ -1,6 +1,9 @@
 #include "cutter/cut.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "common/console.h"
 #include "cutter/cutter_texts.h"
@@ -21,6 +24,39 @@ void announce_cut(std::int32_t input_size, std::int32_t record_size) {
 // would cost more than the characters.
 constexpr std::int32_t short_record_chars = 12;
 
+// The first LF from `chars` on, or `stop` when there is none.
+static const char* find_lf(const char* chars, const char* stop) {
+  const void* lf = std::memchr(chars, '\n', stop - chars);
+  return lf != nullptr ? static_cast<const char*>(lf) : stop;
+}
+
+// Puts a record that holds no LF and its CR LF at `out`; returns the end.
+static char* put_plain_record(char* out, const char* chars, std::int32_t record_size) {
+  for (std::int32_t i = 0; i < record_size; ++i) out[i] = chars[i];
+  out[record_size] = '\r';
+  out[record_size + 1] = '\n';
+  return out + record_size + 2;
+}
+
+// A character and its CR LF as the first three bytes of a word in memory.
+static std::uint32_t single_line(char character) {
+  const std::uint32_t byte = static_cast<unsigned char>(character);
+  if constexpr (std::endian::native == std::endian::little) return byte | 0x0a0d00;
+  return byte << 24 | 0x0d0a00;
+}
+
+// Puts each character from `chars` to `stop`, none of them an LF, with its
+// CR LF at `out`; returns the end. Each goes in one four-byte store, whose
+// last byte the next one overwrites, so the room must hold one byte more.
+static char* put_plain_singles(char* out, const char* chars, const char* stop) {
+  for (; chars < stop; ++chars) {
+    const std::uint32_t line = single_line(*chars);
+    std::memcpy(out, &line, sizeof line);
+    out += 3;
+  }
+  return out;
+}
+
 // Writes `count` characters, each record completed among them followed by
 // its line end; `record_position` carries the characters of an unfinished
 // record from one call to the next.
@@ -29,10 +65,23 @@ static void cut_records(TextStream& output, const char* chars, std::size_t count
   const char* const stop = chars + count;
   if (record_size < short_record_chars) {
     std::int32_t position = *record_position;
+    const char* lf = find_lf(chars, stop);
     while (chars < stop) {
       OutputRoom room = make_room(output);
       // A character may bring the line end of its record along: two characters.
       const char* const batch_stop = chars + std::min<std::size_t>(stop - chars, room.chars / 2);
+      // Whole records before the next LF need no look at their characters.
+      if (position == 0) {
+        const char* const plain_stop = std::min(lf, batch_stop);
+        if (record_size == 1) {
+          room.at = put_plain_singles(room.at, chars, plain_stop);
+          chars = plain_stop;
+        }
+        while (plain_stop - chars >= record_size) {
+          room.at = put_plain_record(room.at, chars, record_size);
+          chars += record_size;
+        }
+      }
       for (; chars < batch_stop; ++chars) {
         put_char(room, *chars);
         if (++position == record_size) {
@@ -41,6 +90,7 @@ static void cut_records(TextStream& output, const char* chars, std::size_t count
         }
       }
       keep_room(output, room);
+      if (lf < chars) lf = find_lf(chars, stop);
     }
     *record_position = position;
     return;
