@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 struct FuzzInput {
@@ -22,3 +23,8 @@ struct FuzzInput {
     return bytes;
   }
 };
+
+// A finding: the fuzzer reports the input that made the check fail.
+inline void check(bool condition) {
+  if (!condition) std::abort();
+}

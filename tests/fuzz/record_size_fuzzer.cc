@@ -5,12 +5,9 @@
 #include <string>
 
 #include "common/record_size.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

@@ -13,14 +13,6 @@
 #include "tests/fuzz/reference.h"
 #include "tests/fuzz/scripted_platform.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in{data, size};
   std::uint8_t low = in.byte(), high = in.byte();

@@ -14,10 +14,6 @@
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
 // Runs the cutter on `bytes`; returns the cut file.
 std::string cut_file(const std::string& bytes, int record_size, std::size_t capacity) {
   scripted::reset(bytes);

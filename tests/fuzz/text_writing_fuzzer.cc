@@ -14,14 +14,6 @@
 #include "tests/fuzz/reference.h"
 #include "tests/fuzz/scripted_platform.h"
 
-namespace {
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in{data, size};
   std::uint8_t capacity_byte = in.byte();
