@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -18,22 +19,20 @@ struct Program {
   const char* name;
   std::string path;
   const char* input_too_large;
-  const char* size_line;  // before and after the number
-  const char* size_unit;
   bool announces;
 };
 
 const Program& cutter() {
   static const Program program = {
       "pavlen", pavlen_path(), "入力ファイルがmax100Mバイトぐらいのサイズを超えてるので処理不可\n",
-      "\n出力ファイル・サイズは ", " バイトになりました。\n", true};
+      true};
   return program;
 }
 
 const Program& restorer() {
   static const Program program = {
       "unpavlen", unpavlen_path(), "入力ファイルがmax100Mぐらいのサイズを超えてるので処理不可\n",
-      "\n\n出力ファイル・サイズは ", " になりました。\n", false};
+      false};
   return program;
 }
 
@@ -41,9 +40,8 @@ std::vector<const Program*> both_programs() { return {&cutter(), &restorer()}; }
 
 // The completion report of a run whose output has `output_size` bytes.
 std::string report(const Program& program, int output_size) {
-  return console(program.size_line + std::to_string(output_size) + program.size_unit) +
-         cp932(reported_path(program.path)) +
-         console(" バッチ型処理完了です。\n");
+  return completion_report(program.announces ? ShownBy::cutter : ShownBy::restorer, RunMode::batch,
+                           output_size, program.path);
 }
 
 // What a run shows: the cutter's announcement (its count sentence given),

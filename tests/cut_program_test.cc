@@ -5,25 +5,13 @@
 
 #include <fstream>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
 
-std::string announcement(int size, int record_size) {
-  int records = size / record_size, leftover = size % record_size;
-  std::string text = "入力ファイル・サイズ=" + std::to_string(size) + " バイトを　レコード・サイズ=" +
-                     std::to_string(record_size) + " バイトで　\n";
-  if (leftover > 0) {
-    return text + "カットしたらレコード件数は " + std::to_string(records) +
-           "件 と 最後１件のはぎれレコード(" + std::to_string(leftover) + "バイト) になります。\n";
-  }
-  return text + "カットしたらレコード件数は " + std::to_string(records) + "件になります。\n";
-}
-
-std::string batch_report(int output_size, const std::string& program) {
-  return console("\n出力ファイル・サイズは " + std::to_string(output_size) +
-                 " バイトになりました。\n") +
-         cp932(reported_path(program)) + console(" バッチ型処理完了です。\n");
+std::string batch_report(long long output_size) {
+  return completion_report(ShownBy::cutter, RunMode::batch, output_size, pavlen_path());
 }
 
 std::string every_byte_but_cr_and_ctrl_z() {
@@ -62,8 +50,8 @@ TEST(CutProgram, WritesTheCutFileAnnouncesAndReports) {
     ProgramResult result = run(pavlen_path(), {"in", "out", c.record_size}, dir.path());
     int record_size = std::stoi(c.record_size);
     EXPECT_EQ(dir.read("out"), c.cut_file);
-    EXPECT_EQ(result.out, console(announcement(static_cast<int>(c.input.size()), record_size)) +
-                              batch_report(static_cast<int>(c.cut_file.size()), pavlen_path()));
+    EXPECT_EQ(result.out, announcement(static_cast<long long>(c.input.size()), record_size) +
+                              batch_report(static_cast<long long>(c.cut_file.size())));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
@@ -109,7 +97,7 @@ TEST(CutProgram, AnnouncesTheRecordCountOfTheSizeOnDisk) {
     dir.write("in", c.input);
     ProgramResult result = run(pavlen_path(), {"in", "out", c.record_size}, dir.path());
     EXPECT_EQ(result.out, console(c.announced) +
-                              batch_report(static_cast<int>(dir.read("out").size()), pavlen_path()));
+                              batch_report(static_cast<long long>(dir.read("out").size())));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
@@ -152,7 +140,7 @@ TEST(CutProgram, StopsAtTheOutputByteLimit) {
               console(std::string("入力ファイル・サイズ=0 バイトを　レコード・サイズ=") +
                       c.record_size + " バイトで　\nカットしたらレコード件数は 0件になります。\n" +
                       "出力ファイルがmax100Mぐらい超えたので処理中止\n") +
-                  batch_report(static_cast<int>(c.size), pavlen_path()));
+                  batch_report(c.size));
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 2);
   }

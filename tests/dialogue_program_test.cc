@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -76,32 +77,18 @@ std::string size_too_large(long value) {
   return console("レコード・サイズ " + std::to_string(value) + "＞９９９９ 指定はダメ\n");
 }
 
-std::string announce(int size, int record_size) {
-  int records = size / record_size, leftover = size % record_size;
-  std::string text = "入力ファイル・サイズ=" + std::to_string(size) +
-                     " バイトを　レコード・サイズ=" + std::to_string(record_size) + " バイトで　\n";
-  if (leftover > 0) {
-    text += "カットしたらレコード件数は " + std::to_string(records) +
-            "件 と 最後１件のはぎれレコード(" + std::to_string(leftover) + "バイト) になります。\n";
-  } else {
-    text += "カットしたらレコード件数は " + std::to_string(records) + "件になります。\n";
-  }
-  return console(text);
-}
-
 std::string program_path(Program p) { return is_cutter(p) ? pavlen_path() : unpavlen_path(); }
 
 std::string report(Program p, int output_size) {
-  return console("\n\n出力ファイル・サイズは " + std::to_string(output_size) +
-                 (is_cutter(p) ? " バイトになりました。\n" : " になりました。\n")) +
-         cp932(reported_path(program_path(p))) + console(" 対話型処理完了です。\n");
+  return completion_report(is_cutter(p) ? ShownBy::cutter : ShownBy::restorer, RunMode::dialogue,
+                           output_size, program_path(p));
 }
 
 // The three questions up to the record-size prompt.
 std::string ask_all(Program p) { return ask_input(p) + ask_output() + ask_size(p); }
 
 // The cutter's announcement for "in" cut at 3 and its question.
-std::string confirm_in_at_3() { return announce(7, 3) + ask_confirm(); }
+std::string confirm_in_at_3() { return announcement(7, 3) + ask_confirm(); }
 
 const Program P = Program::pavlen;
 const Program U = Program::unpavlen;
@@ -141,7 +128,7 @@ void check(const DialogueCase& c) {
 std::string long_name(const std::string& name, std::size_t length) {
   std::string path = name;
   while (path.size() + 2 <= length) path = "./" + path;
-  if (path.size() < length) path.insert(1, "/");
+  if (path.size() < length) path = path.substr(0, 1) + "/" + path.substr(1);
   if (path.size() != length) abort();
   return path;
 }
@@ -208,7 +195,7 @@ TEST(DialogueProgram, Refusals) {
       {"an input of 100,000,000 bytes, restorer", U, "big\nin\n",
        start() + ask_input(U) + input_too_large(U) + ask_input(U), 1, std::nullopt},
       {"an input of 99,999,999 bytes passes", P, "edge\nout\n3\nno\nmissing\n",
-       start() + ask_all(P) + announce(99999999, 3) + ask_confirm() + declined() + ask_input(P) +
+       start() + ask_all(P) + announcement(99999999, 3) + ask_confirm() + declined() + ask_input(P) +
            cannot_open_input() + ask_input(P),
        1, ""},
       {"an input of 99,999,999 bytes passes, restorer", U, "edge\nedge\nin\n",
@@ -323,10 +310,10 @@ TEST(DialogueProgram, RecordSizeAnswers) {
       {"99999", false, size_too_large(99999)},  // not its first four digits
       {"1" + std::string(5000, '0'), false, size_too_large(2147483647)},  // saturated
       {"-99999999999", false, size_too_small(-2147483648L)},
-      {"1", true, announce(7, 1)},
-      {"9999", true, announce(7, 9999)},
-      {" 5x", true, announce(7, 5)},
-      {std::string(5000, ' ') + "5", true, announce(7, 5)},  // beyond any small buffer
+      {"1", true, announcement(7, 1)},
+      {"9999", true, announcement(7, 9999)},
+      {" 5x", true, announcement(7, 5)},
+      {std::string(5000, ' ') + "5", true, announcement(7, 5)},  // beyond any small buffer
   };
   for (const SizeCase& c : cases) {
     SCOPED_TRACE("record size \"" + c.typed.substr(0, 20) + "\"");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -23,9 +24,7 @@ std::string announcement(int input_size, int record_size, const std::string& cou
 }
 
 std::string cut_report(long long output_size) {
-  return console("\n出力ファイル・サイズは " + std::to_string(output_size) +
-                 " バイトになりました。\n") +
-         cp932(reported_path(pavlen_path())) + console(" バッチ型処理完了です。\n");
+  return completion_report(ShownBy::cutter, RunMode::batch, output_size, pavlen_path());
 }
 
 // Data without CR, LF and Ctrl-Z, so that every byte is one character;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -52,18 +53,15 @@ bool unprivileged_user(User* user, std::string* why_not) {
 struct Program {
   std::string path;
   bool announces;
-  const char* size_line;
 };
 
 std::vector<Program> both_programs() {
-  return {{pavlen_path(), true, "\n出力ファイル・サイズは %d バイトになりました。\n"},
-          {unpavlen_path(), false, "\n\n出力ファイル・サイズは %d になりました。\n"}};
+  return {{pavlen_path(), true}, {unpavlen_path(), false}};
 }
 
 std::string report(const Program& program, int size) {
-  std::string line = program.size_line;
-  line.replace(line.find("%d"), 2, std::to_string(size));
-  return console(line) + cp932(reported_path(program.path)) + console(" バッチ型処理完了です。\n");
+  return completion_report(program.announces ? ShownBy::cutter : ShownBy::restorer, RunMode::batch,
+                           size, program.path);
 }
 
 // The input of every case; the cutter cuts it into 2 records and a leftover

@@ -2,13 +2,13 @@
 // through the real program.
 #include <gtest/gtest.h>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
 
-std::string batch_report(int output_size) {
-  return console("\n\n出力ファイル・サイズは " + std::to_string(output_size) + " になりました。\n") +
-         cp932(reported_path(unpavlen_path())) + console(" バッチ型処理完了です。\n");
+std::string batch_report(long long output_size) {
+  return completion_report(ShownBy::restorer, RunMode::batch, output_size, unpavlen_path());
 }
 
 struct RestoreCase {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -39,8 +40,7 @@ std::string data(std::size_t size) {
 }
 
 std::string restorer_report(long long output_size) {
-  return console("\n\n出力ファイル・サイズは " + std::to_string(output_size) + " になりました。\n") +
-         cp932(reported_path(unpavlen_path())) + console(" バッチ型処理完了です。\n");
+  return completion_report(ShownBy::restorer, RunMode::batch, output_size, unpavlen_path());
 }
 
 long long size_of(const std::string& path) {

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -181,9 +182,8 @@ std::string announce_and_ask(const std::string& announcement) {
   return console(announcement + "カット処理しますか？\u3000yes ＯＲ no = ");
 }
 std::string report(const std::string& program, int output_size, bool cutter) {
-  return console("\n\n出力ファイル・サイズは " + std::to_string(output_size) +
-                 (cutter ? " バイトになりました。\n" : " になりました。\n")) +
-         cp932(reported_path(program)) + console(" 対話型処理完了です。\n");
+  return completion_report(cutter ? ShownBy::cutter : ShownBy::restorer, RunMode::dialogue,
+                           output_size, program);
 }
 
 TEST(TerminalProgram, CutterDialogue) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/expected_texts.h"
 #include "tests/program_run.h"
 
 namespace {
@@ -15,34 +16,19 @@ namespace {
 struct Program {
   const char* name;
   std::string path;
-  std::string report_head;  // the texts in front of the output size
-  const char* report_unit;
   bool announces;
 };
 
 std::vector<Program> both_programs() {
-  return {{"pavlen", pavlen_path(), "\n出力ファイル・サイズは ", " バイトになりました。\n", true},
-          {"unpavlen", unpavlen_path(), "\n\n出力ファイル・サイズは ", " になりました。\n",
-           false}};
+  return {{"pavlen", pavlen_path(), true}, {"unpavlen", unpavlen_path(), false}};
 }
 
 // What a run of `program` shows for an input of `input_size` bytes cut into
 // records of 3, whose output ends up with `output_size` bytes.
 std::string shown(const Program& program, int input_size, int output_size) {
-  std::string text;
-  if (program.announces) {
-    const int records = input_size / 3, leftover = input_size % 3;
-    text = "入力ファイル・サイズ=" + std::to_string(input_size) +
-           " バイトを　レコード・サイズ=3 バイトで　\nカットしたらレコード件数は " +
-           std::to_string(records) + "件" +
-           (leftover > 0 ? " と 最後１件のはぎれレコード(" + std::to_string(leftover) +
-                               "バイト) "
-                         : "") +
-           "になります。\n";
-  }
-  return console(text + program.report_head + std::to_string(output_size) +
-                 program.report_unit) +
-         cp932(reported_path(program.path)) + console(" バッチ型処理完了です。\n");
+  const ShownBy tool = program.announces ? ShownBy::cutter : ShownBy::restorer;
+  return (program.announces ? announcement(input_size, 3) : "") +
+         completion_report(tool, RunMode::batch, output_size, program.path);
 }
 
 // The Windows form of a path in the scratch folder, as wine maps it.
