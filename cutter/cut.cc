@@ -20,8 +20,8 @@ void announce_cut(std::int32_t input_size, std::int32_t record_size) {
   }
 }
 
-// Records shorter than this go character by character: a call per record
-// would cost more than the characters.
+// Records shorter than this are put into the output buffer here, without a
+// call per record, which would cost more than their characters.
 constexpr std::int32_t short_record_chars = 12;
 
 // The first LF from `chars` on, or `stop` when there is none.
@@ -76,10 +76,10 @@ static void cut_records(TextStream& output, const char* chars, std::size_t count
         if (record_size == 1) {
           room.at = put_plain_singles(room.at, chars, plain_stop);
           chars = plain_stop;
-        }
-        while (plain_stop - chars >= record_size) {
-          room.at = put_plain_record(room.at, chars, record_size);
-          chars += record_size;
+        } else {
+          for (; plain_stop - chars >= record_size; chars += record_size) {
+            room.at = put_plain_record(room.at, chars, record_size);
+          }
         }
       }
       for (; chars < batch_stop; ++chars) {
